@@ -92,8 +92,8 @@ class Choices {
   virtual std::string graphFile() = 0;
   // Where the CSV files go; empty: the current directory.
   virtual std::string csvFolder() = 0;
-  // The run has written its files.
-  virtual void finished(const std::vector<WrittenFile>& files) = 0;
+  // The run has written one of its files.
+  virtual void fileWritten(const WrittenFile& file) = 0;
 };
 
 class Dialogue final : public Choices {
@@ -106,7 +106,7 @@ class Dialogue final : public Choices {
     return console_.readFileName();
   }
   std::string csvFolder() override { return {}; }
-  void finished(const std::vector<WrittenFile>&) override {}
+  void fileWritten(const WrittenFile&) override {}
 
  private:
   Console& console_;
@@ -121,7 +121,7 @@ class GivenChoices final : public Choices {
   }
   std::string graphFile() override { return line_.graphFile; }
   std::string csvFolder() override { return line_.csvFolder; }
-  void finished(const std::vector<WrittenFile>& files) override { reportWritten(console_.out(), files); }
+  void fileWritten(const WrittenFile& file) override { reportWritten(console_.out(), {file}); }
 
  private:
   Console& console_;
@@ -155,7 +155,7 @@ int extract(Console& console, Choices& choices) {
   }
 
   const std::int32_t kept = readKeptSteps(result, mesh, *store);
-  choices.finished(store->writeFiles(kept, folder));
+  store->writeFiles(kept, folder, [&choices](const WrittenFile& file) { choices.fileWritten(file); });
   console.out().flush();
   return 0;
 }

@@ -211,17 +211,16 @@ std::span<const double> SeriesStore::quotientRow(std::int32_t j) const {
   return row;
 }
 
-std::vector<WrittenFile> SeriesStore::writeFiles(std::int32_t k, const std::string& folder) const {
-  std::vector<WrittenFile> written;
+void SeriesStore::writeFiles(std::int32_t k, const std::string& folder,
+                             const std::function<void(const WrittenFile&)>& written) const {
   for (const SeriesFile& file : kSeriesFiles) {
     if (entries(lists_, file.series).empty()) continue;
     const std::string path = pathInFolder(folder, file.name);
     std::unique_ptr<TextOut> out = TextOut::openFile(path, file.unit, true);
     writeSeries(*out, file.series, k);
     out->flush();
-    written.push_back({path, out->bytesWritten(), std::clamp(k, 0, steps_)});
+    written({path, out->bytesWritten(), std::clamp(k, 0, steps_)});
   }
-  return written;
 }
 
 }  // namespace gw::timehist

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -94,8 +95,10 @@ class SeriesStore {
 
   // Writes the CSV file of every non-empty list into `folder` (empty: the
   // current directory), replacing an old one; a file whose list is empty is
-  // not touched. Returns the files written.
-  std::vector<WrittenFile> writeFiles(std::int32_t k, const std::string& folder = {}) const;
+  // not touched. `written` hears of each file as soon as it is complete, so that
+  // a fault in a later file leaves the earlier ones reported.
+  void writeFiles(std::int32_t k, const std::string& folder,
+                  const std::function<void(const WrittenFile&)>& written) const;
 
  private:
   struct Table {

@@ -33,6 +33,7 @@ printf '    0    0    0    0    0\r\n    2\r\n      1  x  50\r\n' >BADGRAPH.DAT
 printf '    0    0    0    0    0\r\n    2\r\n      1     50\r\n' >SHORTGRAPH.DAT
 printf 'an earlier output\r\n' >keep.out
 printf 'an earlier scratch file\r\n' >AVS.tmp
+mkdir -p blocked/GVATIME.csv  # a folder where timehist's last CSV file would go
 
 # run PROGRAM ARGS...: runs in a fresh copy of the inputs; sets status, err
 # (standard error, CR LF lines as LF), out and `unchanged` (yes when every file
@@ -106,6 +107,10 @@ for csv in GHTIME.CSV GQTIME.csv GVATIME.csv; do
 done
 [[ $out == *GVDTIME* ]] && fail "timehist reports GVDTIME.csv, whose list is empty"
 (cd "$work/run" && printf '1\nRUN.RES\nGRAPH.DAT\n' | program timehist | grep -q wrote) && fail "the timehist dialogue reports its files"
+# A CSV file that cannot be made: the ones written before it are reported.
+run timehist RUN.RES GRAPH.DAT -C blocked
+expect "timehist, a CSV file blocked" 2 no "timehist: severe (7): cannot open file (Is a directory), unit 24, file blocked/GVATIME.csv"
+[[ $out == *"wrote blocked/GHTIME.CSV"*"wrote blocked/GQTIME.csv"* ]] || fail "timehist does not report the CSV files written before the fault: $out"
 
 # resultgen: a mesh above the capacity only when asked for.
 run resultgen sample --nx 200 --ny 200 --steps 0 --out BIG.RES
