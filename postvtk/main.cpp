@@ -211,7 +211,12 @@ int run(const Options& options, Progress& progress, Written& written) {
     }
     if (written.page) written.page->addStep(step);
     if (written.netcdf) written.netcdf->addStep(step, timeValue);
-    written.placed.push_back({timeValue, writer ? name : "record " + std::to_string(found.size() + 1) + " of " + base + ".nc", step.la});
+    // The page shows its steps in file order whatever their times, so only the
+    // step files and the netCDF records are checked for time order.
+    if (writer || written.netcdf) {
+      written.placed.push_back(
+          {timeValue, writer ? name : "record " + std::to_string(found.size() + 1) + " of " + base + ".nc", step.la});
+    }
     found.push_back(step.la);
     progress.step(static_cast<int>(found.size()), step.la, step.time);
   }

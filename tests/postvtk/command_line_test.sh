@@ -226,6 +226,8 @@ run 0 TIMES.RES -o times
 err_is "postvtk: warning: step 2 (TIMES_0002.vtu) has time 0, not above the time 0 of step 1 (TIMES_0001.vtu), and 1 more step(s) do not follow in time; a viewer draws such steps at one time: --time index gives each step its position as its time"
 run 0 TIMES.RES -o times_index --time index --steps 2,3
 err_empty
+run 0 TIMES.RES -o times_page --html-only  # the page has no times to put in order
+err_empty
 grep -q 'timestep="2" group="" part="0" file="TIMES_0002.vtu"' times_index/TIMES.pvd &&
   grep -q 'timestep="3" group="" part="0" file="TIMES_0003.vtu"' times_index/TIMES.pvd || fail "--time index: $(cat times_index/TIMES.pvd)"
 
