@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform.hpp"
+#include "title_text.hpp"
 
 namespace gw::postvtk {
 
@@ -23,16 +24,6 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // A value derived by division, NaN where it is not a finite number (D = 0), so
 // that viewers leave it out of their colour ranges.
 double finiteOrNaN(double value) { return std::isfinite(value) ? value : kNaN; }
-
-// The title without its blank padding, as UTF-8 text (netCDF text is UTF-8);
-// a NUL byte shows as a blank.
-std::string titleText(const std::string& title) {
-  std::string text = title.substr(0, title.find_last_not_of(' ') + 1);
-  for (char& c : text) {
-    if (c == '\0') c = ' ';
-  }
-  return platform::cp932ToUtf8(text);
-}
 
 std::string plural(const std::string& timeUnit) { return timeUnit + "s"; }
 

@@ -10,6 +10,7 @@
 
 #include "output_file.hpp"
 #include "platform.hpp"
+#include "title_text.hpp"
 #include "node_averages.hpp"
 
 namespace gw::postvtk {
@@ -293,19 +294,6 @@ DataArray Encoder::int32Rows(std::string name, const std::vector<std::int32_t>& 
   return array;
 }
 
-namespace {
-
-// The title without its blank padding; a NUL byte would end the string early and
-// shows as a blank.
-std::string titleText(const std::string& title) {
-  std::string text = title.substr(0, title.find_last_not_of(' ') + 1);
-  for (char& c : text) {
-    if (c == '\0') c = ' ';
-  }
-  return text;
-}
-
-}  // namespace
 
 MeshArrays buildMeshArrays(const Mesh& mesh, Encoder& encoder) {
   MeshArrays arrays;

@@ -128,7 +128,7 @@ def check_step_file(path, res, step, ascii_mode, time_value):
     compare_array(f"{where} TIME", fd.GetArray("TIME"), [step["time"]], 1)
     compare_array(f"{where} step", fd.GetArray("step"), [step["la"]], 1)
     title = fd.GetAbstractArray("TITLE")
-    check(title is not None and title.GetNumberOfValues() == 1 and title.GetValue(0) == res["title"].decode("ascii").rstrip(" "),
+    check(title is not None and title.GetNumberOfValues() == 1 and title.GetValue(0) == res["title"].decode("cp932").rstrip(" "),
           f"{where}: TITLE {title.GetValue(0) if title else None!r}, expected {res['title']!r}")
     return grid
 
@@ -173,9 +173,9 @@ def check_nan_velocity(path, cell):
 # touched only by inactive elements, elements left out for a corner outside
 # 1..NUMNP (one active, whose valid corners still count in the averages), D = 0
 # (no element results given for the last element; element 2 in the second step),
-# repeated step numbers.
+# repeated step numbers, a title in Japanese (code page 932, read back as UTF-8).
 SPECIAL = """\
-title SPECIAL CASES & <MARKUP>
+title SPECIAL CASES & <MARKUP> 地下水
 node 0 0 0.125 -5 0
 node 3 0 0 -5.5 1
 node 3 3 -2e-7 -6 0
@@ -220,7 +220,7 @@ with tempfile.TemporaryDirectory() as work:
     os.chdir(work)
     subprocess.run([*program(BIN, "resultgen"), "sample", "--nx", "14", "--ny", "9", "--steps", "4",
                     "--split-every", "3", "--seed", "7", "--out", "SAMPLE.RES"], check=True, capture_output=True)
-    with open("special.txt", "w") as f:
+    with open("special.txt", "w", encoding="cp932") as f:  # the title as the solver stores it
         f.write(SPECIAL)
     subprocess.run([*program(BIN, "resultgen"), "text", "special.txt", "SPECIAL.RES"], check=True)
 
