@@ -89,9 +89,14 @@ class SchemaBuilder {
 
     // Each step: its time, then node, face and element values.
     const std::string since = plural(settings.timeUnit) + " since " + settings.start;
+    // From 1582-10-15 on, the standard calendar is the Gregorian one, which the
+    // date was checked against; before it, readers take the standard calendar as
+    // the Julian one and would place the steps days away, so the file says that
+    // its dates are Gregorian throughout.
+    const char* calendar = settings.start < "1582-10-15" ? "proleptic_gregorian" : "standard";
     add("time", Type::Double, {kTime},
         {netcdf::text("standard_name", "time"), netcdf::text("long_name", "Time"), netcdf::text("units", since),
-         netcdf::text("calendar", "standard"), netcdf::text("axis", "T")});
+         netcdf::text("calendar", calendar), netcdf::text("axis", "T")});
     add("TIME", Type::Double, {kTime},
         {netcdf::text("long_name", "TIME of the step in the result file, in " + plural(settings.timeUnit))});
     add("step", Type::Int, {kTime}, {netcdf::text("long_name", "Step number LA")});

@@ -163,6 +163,16 @@ def main():
             check(got.name() == "#ffffff", f"inactive element at ({x:.0f}, {y:.0f}) drawn {got.name()}")
         check(holes > 0, "the sample has no inactive element")
 
+        # A start before the Gregorian calendar began (some models count from year 1):
+        # the steps fall TIME days after the date typed, not days away from it.
+        result = subprocess.run([*program(BIN, "postvtk"), "RUN.RES", "--netcdf-only", "--name", "EARLY",
+                                 "--time-unit", "day", "--start", "1000-03-01"], capture_output=True, text=True)
+        check(result.returncode == 0, f"postvtk --start 1000-03-01: status {result.returncode}: {result.stderr}")
+        early_layer = QgsMeshLayer(os.path.join(work, "EARLY.nc"), "EARLY", "mdal")
+        early = early_layer.temporalProperties().timeExtent()
+        want = QDateTime(1000, 3, 1, 0, 0, 0, 0, Qt.UTC).addSecs(int(steps[0]["time"] * 86400))
+        check(early.begin() == want, f"--start 1000-03-01: first step at {early.begin().toString(Qt.ISODate)}")
+
         if PICTURE:
             picture, _ = render(layer, h, extent.end(), QSize(1000, 640),
                                 vectors=group["Velocity, node mean [m/h]"])
