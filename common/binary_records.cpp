@@ -12,7 +12,8 @@ constexpr std::size_t kSmallestBlock = 4096;
 
 BinaryRecordReader::BinaryRecordReader(std::string name, int unit, std::size_t blockBytes)
     : name_(std::move(name)), unit_(unit) {
-  fd_ = platform::openFile(name_, platform::Access::Read);
+  // A named pipe is refused below; opening it must not wait for a writer.
+  fd_ = platform::openFile(name_, platform::Access::ReadNoWait);
   if (fd_ < 0) {
     throw openFault(unit_, name_, true);
   }

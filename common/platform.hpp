@@ -26,6 +26,8 @@ void prepareStandardStreams();
 
 enum class Access {
   Read,          // an existing file, for reading
+  ReadNoWait,    // as Read, but a named pipe is opened at once, without waiting for
+                 // a program to write into it (for readers that then refuse it)
   ReadOrCreate,  // for reading; a missing file is created empty first
   Write,         // for writing from its start; created when missing, old bytes kept
   WriteEmpty,    // for writing; created when missing, emptied at once

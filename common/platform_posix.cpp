@@ -38,6 +38,7 @@ int openFile(const std::string& name, Access access) {
   int flags = O_CLOEXEC;
   switch (access) {
     case Access::Read: flags |= O_RDONLY; break;
+    case Access::ReadNoWait: flags |= O_RDONLY | O_NONBLOCK; break;
     case Access::ReadOrCreate: flags |= O_RDONLY | O_CREAT; break;
     case Access::Write: flags |= O_WRONLY | O_CREAT; break;
     case Access::WriteEmpty: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
@@ -46,7 +47,11 @@ int openFile(const std::string& name, Access access) {
   do {
     fd = ::open(name.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) noteFailure();
+  if (fd < 0) {
+    noteFailure();
+  } else if (access == Access::ReadNoWait) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);  // reads wait as usual
+  }
   return fd;
 }
 

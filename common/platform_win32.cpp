@@ -161,7 +161,8 @@ int openFile(const std::string& name, Access access) {
   if (!wideName(name, wide)) return -1;
   int flags = _O_BINARY | _O_NOINHERIT;
   switch (access) {
-    case Access::Read: flags |= _O_RDONLY | _O_SEQUENTIAL; break;
+    case Access::Read:
+    case Access::ReadNoWait: flags |= _O_RDONLY | _O_SEQUENTIAL; break;
     case Access::ReadOrCreate: flags |= _O_RDONLY | _O_CREAT; break;
     case Access::Write: flags |= _O_WRONLY | _O_CREAT; break;
     case Access::WriteEmpty: flags |= _O_WRONLY | _O_CREAT | _O_TRUNC; break;
@@ -173,7 +174,7 @@ int openFile(const std::string& name, Access access) {
   // reading (it is then no regular file and gives no bytes) and says what it is
   // to any other access: so does this, for the same diagnostics.
   if (error == EACCES && isDirectory(wide)) {
-    if (access == Access::Read && (fd = openFolder(wide)) >= 0) return fd;
+    if ((access == Access::Read || access == Access::ReadNoWait) && (fd = openFolder(wide)) >= 0) return fd;
     error = EISDIR;
   }
   noteFailure(error);

@@ -120,4 +120,17 @@ run resultgen sample --nx 200 --ny 200 --steps 0 --out BIG.RES --allow-over-capa
 run resultgen --help
 [[ $out == *"44444"*"193 x 193"* ]] || fail "resultgen --help does not say which sizes fit"
 
+# A named pipe as the result file is refused at once, with no program writing into it
+# (Linux; Windows has no named pipes among its files).
+mkdir "$work/pipe" && mkfifo "$work/pipe/RUN.RES"
+on_windows || for name in postconv timehist postvtk; do
+  case $name in
+    postconv) args=(--kind tecplot -o "$work/pipe/out.dat") ;;
+    timehist) args=("$work/inputs/GRAPH.DAT" -C "$work/pipe") ;;
+    postvtk) args=(-o "$work/pipe") ;;
+  esac
+  err=$(timeout 20 "$bin/$name" "$work/pipe/RUN.RES" "${args[@]}" 2>&1 </dev/null >/dev/null | tr -d '\r')
+  [[ $err == *"not a readable regular file"* ]] || fail "$name on a named pipe: '$err'"
+done
+
 finish "every mistake is refused or explained on the command line"
