@@ -171,6 +171,10 @@ void ResultFile::explain(Fault& fault) const {
   const std::string& file = records_.name();
   const std::string at = " at byte " + std::to_string(records_.recordStart());
   if (block_ == 0 && record_ == std::string_view("title record")) {
+    if (records_.size() == 0) {
+      fault.explain(file + " is empty: a result file of the solver begins with an 80-character title");
+      return;
+    }
     fault.explain(file + " is not a result file of the solver: its first record," + at +
                   ", is not an 80-character title");
     return;

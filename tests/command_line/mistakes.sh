@@ -24,6 +24,7 @@ head -c 21004 RUN.RES >CUTSTEP.RES
 printf 'title GAPS\nnode 0 0 0 0 0\nelem 1 1 1 1 1 0\nstep 1 1\nstep 2 2\nstep 3 3\nstep 7 7\nstep 9 9\n' >gaps.txt
 program resultgen text gaps.txt GAPS.RES
 printf 'These are notes, not a result file.\r\n' >NOTES.TXT
+: >EMPTY.RES
 printf '3\r\n15.5 12.0\r\n40,3x0\r\n' >BADPOINT.DAT
 printf '3\r\n15.5 12.0\r\n' >SHORTPOINT.DAT
 # In the mesh, far outside it, and inside an inactive element only (element 1).
@@ -79,6 +80,8 @@ expect "missing graph data file" 2 yes "timehist: severe (1): file not found, un
 nl=$'\n'
 run postconv NOTES.TXT --kind tecplot -o new.out
 expect "not a result file" 2 yes "postconv: severe (2): end-of-file during read, unit 10, file NOTES.TXT${nl}postconv: NOTES.TXT is not a result file of the solver: its first record, at byte 0, is not an 80-character title"
+run timehist EMPTY.RES GRAPH.DAT
+expect "empty result file" 2 yes "timehist: severe (2): end-of-file during read, unit 7, file EMPTY.RES${nl}timehist: EMPTY.RES is empty: a result file of the solver begins with an 80-character title"
 run postconv CUTMESH.RES --kind tecplot -o new.out
 expect "cut in the mesh part" 2 yes "postconv: severe (2): end-of-file during read, unit 10, file CUTMESH.RES${nl}postconv: CUTMESH.RES is not a result file of the solver, or was cut short before its first step: in its mesh part, its node record at byte 100 is cut off (the file has 2000 bytes)"
 run timehist CUTSTEP.RES GRAPH.DAT
