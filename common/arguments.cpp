@@ -34,11 +34,18 @@ std::string ArgumentWalker::value() {
     value = inlineValue_;
   } else if (at_ < args_.size()) {
     value = args_[at_++];
+    refuseOptionAsValue(current_, value);
   } else {
     throw UsageError("option " + current_ + " needs a value");
   }
   if (value.empty()) throw UsageError("option " + current_ + " needs a value, not an empty one");
   return value;
+}
+
+void refuseOptionAsValue(const std::string& option, const std::string& value) {
+  if (value.size() > 2 && value.starts_with("--")) {
+    throw UsageError("option " + option + " needs a value, not the option '" + value + "'");
+  }
 }
 
 void ArgumentWalker::noValue() const {

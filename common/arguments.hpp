@@ -59,6 +59,11 @@ class ArgumentWalker {
   bool hasInlineValue_ = false;
 };
 
+// The UsageError of a value taken from the next argument that is a long option
+// (`-o --step`: the value was left out). A value that begins with "--" is
+// still taken after '=' (--output=--odd-name).
+void refuseOptionAsValue(const std::string& option, const std::string& value);
+
 // Arguments 1..argc-1 as strings.
 std::vector<std::string> argumentsOf(int argc, char** argv);
 

@@ -153,6 +153,7 @@ Options parseOptions(const std::vector<std::string>& args) {
     auto takeValue = [&]() -> std::string {
       if (inlineValue) return value;
       if (k + 1 >= args.size()) throw UsageError(name + " needs a value");
+      refuseOptionAsValue(name, args[k + 1]);
       return args[++k];
     };
     auto noValue = [&] {

@@ -32,6 +32,7 @@ refused() {
 
 refused postconv "unknown option '--kindd'" RUN.RES --kindd tecplot -o out.dat
 refused postconv "option -o needs a value" RUN.RES --kind tecplot -o
+refused postconv "option -o needs a value, not the option '--step'" RUN.RES --kind tecplot -o --step 1
 refused postconv "option --kind needs a value, not an empty one" RUN.RES --kind= -o out.dat
 for kind in plot 7; do
   refused postconv "unknown kind '$kind': --kind takes restart, tecplot, femap, microavs, rxview or interp, or their menu numbers 1 to 6" RUN.RES --kind $kind -o out.dat

@@ -63,6 +63,7 @@ TEST(PostvtkOptionsTest, BadCommandLinesAreRefused) {
       {"--frobnicate", "a.RES"},        // unknown option
       {"a.RES", "-o"},                  // value missing
       {"a.RES", "-o", ""},              // empty directory
+      {"a.RES", "-o", "--html"},        // value left out before the next option
       {"a.RES", "--steps", "first"},    // not a choice
       {"a.RES", "--steps", "1,,2"},     // empty item
       {"a.RES", "--steps", "1,"},       // trailing comma
