@@ -32,7 +32,8 @@ std::vector<std::int32_t> parseNumbers(std::string_view text) {
 }
 
 void checkBase(const std::string& base) {
-  if (base.empty() || base == "." || base == ".." || base.find('/') != std::string::npos) {
+  if (base.empty()) throw UsageError("--name needs a file name stem, not an empty one");
+  if (base == "." || base == ".." || base.find('/') != std::string::npos) {
     throw UsageError("--name takes a plain file name stem without '/', not '" + base +
                      "' (use -o for the directory)");
   }
@@ -197,7 +198,9 @@ Options parseOptions(const std::vector<std::string>& args) {
       std::string unit = takeValue();
       bool letters = !unit.empty() && unit.size() <= 16;
       for (char c : unit) letters = letters && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
-      if (!letters) throw UsageError("--length-unit takes a unit symbol of letters, such as m or ft, not '" + unit + "'");
+      if (!letters) {
+        throw UsageError("--length-unit takes a unit symbol of at most 16 letters, such as m or ft, not '" + unit + "'");
+      }
       options.netcdfSettings.lengthUnit = unit;
     } else if (name == "-o" || name == "--output-dir") {
       options.outDir = takeValue();
