@@ -188,19 +188,8 @@ int run(const Options& options, Progress& progress, Written& written) {
 
   std::vector<CollectionEntry>& entries = written.entries;
   std::vector<std::int32_t> found;
-  gw::Step step;
-  int block = 0;
-  while (file.readStep(mesh, step)) {
-    ++block;
-    bool selected = false;
-    switch (options.steps) {
-      case StepChoice::All: selected = true; break;
-      case StepChoice::Last: selected = file.atEnd(); break;
-      case StepChoice::Numbered:
-        selected = std::find(options.numbers.begin(), options.numbers.end(), step.la) != options.numbers.end();
-        break;
-    }
-    if (!selected) continue;
+  // Writes step block `block` to every output of the run.
+  auto take = [&](const gw::Step& step, int block) {
     const double timeValue = options.time == TimeChoice::Index ? block : step.time;
     const std::string name = blockName(base, block);
     if (writer) {
@@ -219,6 +208,41 @@ int run(const Options& options, Progress& progress, Written& written) {
     }
     found.push_back(step.la);
     progress.step(static_cast<int>(found.size()), step.la, step.time);
+  };
+
+  gw::Step step;
+  // With --steps last, the whole step block before the one being read: a file
+  // that the solver is still writing ends inside its last block, and the step
+  // before it is then the last one there is. It is written when reading the
+  // next block faults, and the fault then ends the run as it does after the
+  // steps written with --steps all.
+  gw::Step before;
+  int beforeBlock = 0;
+  auto readNext = [&] {
+    try {
+      return file.readStep(mesh, step);
+    } catch (const gw::Fault&) {
+      if (beforeBlock > 0) take(before, beforeBlock);
+      throw;
+    }
+  };
+  int block = 0;
+  while (readNext()) {
+    ++block;
+    bool selected = false;
+    switch (options.steps) {
+      case StepChoice::All: selected = true; break;
+      case StepChoice::Last: selected = file.atEnd(); break;
+      case StepChoice::Numbered:
+        selected = std::find(options.numbers.begin(), options.numbers.end(), step.la) != options.numbers.end();
+        break;
+    }
+    if (selected) {
+      take(step, block);
+    } else if (options.steps == StepChoice::Last) {
+      std::swap(step, before);
+      beforeBlock = block;
+    }
   }
 
   std::vector<std::int32_t> missing;

@@ -136,6 +136,11 @@ run 2 CUT.RES -o cut
 err_is "postvtk: severe (2): end-of-file during read, unit 10, file CUT.RES; cut/CUT.pvd lists the 2 step file(s) written before the fault"$'\n'"postvtk: CUT.RES was cut short: it ends inside step 7 (step block 3): its element results record at byte 956 is cut off (the file has 1002 bytes)"
 [ "$(listing cut)" = "CUT.pvd CUT_0001.vtu CUT_0002.vtu CUT_0003.vtu " ] || fail "cut: $(listing cut)"
 [ "$(datasets cut/CUT.pvd)" = 2 ] && ! grep -q CUT_0003 cut/CUT.pvd || fail "cut: collection $(cat cut/CUT.pvd)"
+# --steps last on a file whose last block is cut (a run still being written): the
+# step before it, then the fault.
+run 2 CUT.RES -o cut_last --steps last
+err_has "file CUT.RES; cut_last/CUT.pvd lists the 1 step file(s) written before the fault"
+[ "$(listing cut_last)" = "CUT.pvd CUT_0002.vtu " ] || fail "cut, last step: $(listing cut_last)"
 # The browser view of a cut run shows the steps read before the fault, not an older page.
 run 0 THREE.RES -o cut_html --name CUT --html-only
 run 2 CUT.RES -o cut_html --html-only
