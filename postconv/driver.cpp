@@ -266,6 +266,11 @@ class GivenChoices final : public Choices {
   }
   std::string pointFile() override { return line_.pointFile; }
   void pointsLocated(const Mesh& mesh, const PointSet& points) override {
+    if (points.xp.empty()) {  // a count of 0 or less
+      say("warning: " + line_.pointFile + " gives no point (its first line holds a count of 0 or less): each step " +
+          "is written as its two header lines only");
+      return;
+    }
     const std::string warning = pointsOutsideWarning(mesh, points);
     if (!warning.empty()) say("warning: " + warning);
   }

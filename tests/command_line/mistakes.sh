@@ -27,6 +27,7 @@ printf 'These are notes, not a result file.\r\n' >NOTES.TXT
 : >EMPTY.RES
 printf '3\r\n15.5 12.0\r\n40,3x0\r\n' >BADPOINT.DAT
 printf '3\r\n15.5 12.0\r\n' >SHORTPOINT.DAT
+printf -- '-2\r\n15.5 12.0\r\n' >NOPOINT.DAT
 # In the mesh, far outside it, and inside an inactive element only (element 1).
 printf '4\r\n15.5 12.0\r\n-5 -5\r\n1 1\r\n1000,1000\r\n' >POINTS.DAT
 printf '    0    0    0    0    0\r\n    2\r\n      1     50\r\n    1\r\n      7\r\n    0\r\n    1\r\n     20\r\n' >GRAPH.DAT
@@ -101,6 +102,8 @@ expect "points outside" 0 no "postconv: warning: 3 of 4 points lie outside every
 (cd "$work/inputs" && printf '0\n1\nRUN.RES\n0\n6\ndialogue.out\nPOINTS.DAT\n-1\n' | program postconv >/dev/null 2>&1)
 cmp -s "$work/run/new.out" "$work/inputs/dialogue.out" || fail "INTERP from the command line: other bytes than the dialogue's"
 rm -f "$work/inputs/dialogue.out"
+run postconv RUN.RES --kind interp -o new.out --points NOPOINT.DAT
+expect "no point" 0 no "postconv: warning: NOPOINT.DAT gives no point (its first line holds a count of 0 or less): each step is written as its two header lines only"
 
 # timehist: one line per CSV file written, with its size; the dialogue is silent about it.
 run timehist RUN.RES GRAPH.DAT
