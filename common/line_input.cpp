@@ -247,7 +247,14 @@ void readIntegerFields(LineInput& in, int width, std::span<std::int32_t> values)
 
 std::string quotedLine(std::string_view line) {
   constexpr std::size_t kShown = 60;
+  // A byte-order mark (an editor saving as UTF-8 puts one first) is invisible
+  // in the quote; it is named instead.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   std::string text = "'";
+  if (line.starts_with(kByteOrderMark)) {
+    line.remove_prefix(kByteOrderMark.size());
+    text = "a byte-order mark, then '";
+  }
   for (char c : line.substr(0, kShown)) {
     const auto byte = static_cast<unsigned char>(c);
     text += byte < 0x20 || byte == 0x7F ? '?' : c;

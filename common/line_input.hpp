@@ -105,7 +105,8 @@ bool parseFreeInteger(std::string_view token, std::int32_t& value);
 bool parseFreeDouble(std::string_view token, double& value);
 
 // A line as a message quotes it: between apostrophes, its first 60 characters
-// ("..." after them when there are more), a control character as '?'.
+// ("..." after them when there are more), a control character as '?'; a
+// byte-order mark before it is named.
 std::string quotedLine(std::string_view line);
 
 // File names are 20-character fields: cut to 20, trailing blanks dropped.

@@ -32,6 +32,7 @@ printf -- '-2\r\n15.5 12.0\r\n' >NOPOINT.DAT
 printf '4\r\n15.5 12.0\r\n-5 -5\r\n1 1\r\n1000,1000\r\n' >POINTS.DAT
 printf '    0    0    0    0    0\r\n    2\r\n      1     50\r\n    1\r\n      7\r\n    0\r\n    1\r\n     20\r\n' >GRAPH.DAT
 printf '    0    0    0    0    0\r\n    2\r\n      1  x  50\r\n' >BADGRAPH.DAT
+printf '\xef\xbb\xbf    0    0    0    0    0\r\n' >MARKGRAPH.DAT  # saved by an editor as UTF-8
 printf '    0    0    0    0    0\r\n    2\r\n      1     50\r\n' >SHORTGRAPH.DAT
 printf 'an earlier output\r\n' >keep.out
 printf 'an earlier scratch file\r\n' >AVS.tmp
@@ -93,6 +94,8 @@ run postconv RUN.RES --kind interp -o keep.out --points SHORTPOINT.DAT
 expect "point file cut short" 2 yes "postconv: severe (2): end-of-file during read, unit 11, file SHORTPOINT.DAT${nl}postconv: SHORTPOINT.DAT ends after line 2 with 1 of the 3 points its first line gives"
 run timehist RUN.RES BADGRAPH.DAT
 expect "graph data not numeric" 2 yes "timehist: severe (3): input conversion error, unit 9, file BADGRAPH.DAT${nl}timehist: line 3 of BADGRAPH.DAT should give the entries of the H list from entry 1 on (2 in all), in fields of 7 columns: '      1  x  50'"
+run timehist RUN.RES MARKGRAPH.DAT
+expect "graph data with a byte-order mark" 2 yes "timehist: severe (3): input conversion error, unit 9, file MARKGRAPH.DAT${nl}timehist: line 1 of MARKGRAPH.DAT should give the capacities, in fields of 5 columns: a byte-order mark, then '    0    0    0    0    0'"
 run timehist RUN.RES SHORTGRAPH.DAT
 expect "graph data cut short" 2 yes "timehist: severe (2): end-of-file during read, unit 9, file SHORTGRAPH.DAT${nl}timehist: SHORTGRAPH.DAT ends after line 3, before the count of the Q list"
 
