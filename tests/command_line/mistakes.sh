@@ -129,6 +129,13 @@ run resultgen sample --nx 200 --ny 200 --steps 0 --out BIG.RES --allow-over-capa
 run resultgen --help
 [[ $out == *"44444"*"193 x 193"* ]] || fail "resultgen --help does not say which sizes fit"
 
+# The output named AVS.tmp with microavs is refused where no AVS.tmp is there yet too
+# (the two names are one file only once the output is made).
+mkdir "$work/noscratch"
+(cd "$work/noscratch" && program postconv "$work/inputs/RUN.RES" --kind microavs -o AVS.tmp >/dev/null 2>&1)
+status=$?
+[ "$status" = 2 ] && [ ! -s "$work/noscratch/AVS.tmp" ] || fail "output AVS.tmp with no AVS.tmp there: status $status"
+
 # A named pipe as the result file is refused at once, with no program writing into it
 # (Linux; Windows has no named pipes among its files).
 mkdir "$work/pipe" && mkfifo "$work/pipe/RUN.RES"
