@@ -313,8 +313,7 @@
       this.field = 0;
       this.perStep = false;
       this.bounds = this.meshBounds();
-      this.resize();
-      this.fit();
+      this.resize();  // and fits the mesh in view
     }
 
     meshBounds() {
@@ -352,13 +351,23 @@
       this.pixWb = new Float32Array(size);
       this.pixWc = new Float32Array(size);
       this.rastered = false;
+      // A view that was panned or zoomed keeps its centre and scale; a fitted one
+      // fits the new size.
+      const fitted = this.fitScale === undefined || this.scale === this.fitScale;
+      this.fitScale = this.scaleToFit();
+      if (fitted) this.fit();
+    }
+
+    scaleToFit() {
+      const { x0, y0, x1, y1 } = this.bounds;
+      const w = Math.max(x1 - x0, 1e-30), h = Math.max(y1 - y0, 1e-30);
+      return 0.94 * Math.min(this.width / w, this.height / h);
     }
 
     // The whole mesh in view, with a margin.
     fit() {
       const { x0, y0, x1, y1 } = this.bounds;
-      const w = Math.max(x1 - x0, 1e-30), h = Math.max(y1 - y0, 1e-30);
-      this.scale = this.fitScale = 0.94 * Math.min(this.width / w, this.height / h);
+      this.scale = this.fitScale = this.scaleToFit();
       this.cx = (x0 + x1) / 2;
       this.cy = (y0 + y1) / 2;
       this.rastered = false;
@@ -388,8 +397,13 @@
 
     // Which triangle covers each pixel centre, with the weights of its second and
     // third corner; -1 where no triangle does.
+    //
+    // Each edge is worked out from its lower-numbered node to the other, with the
+    // same operands in the same order in both triangles that share it, so the two
+    // get exactly opposite values at a pixel centre: one at least holds it, and a
+    // regular grid shows no seam along its edges and diagonals.
     raster() {
-      const { width, height, pixTri, pixWb, pixWc } = this;
+      const { width, pixTri, pixWb, pixWc } = this;
       const { xy, nodes } = this.model;
       const { a, b, c, count } = this.tris;
       // Every node's pixel position, once.
@@ -399,37 +413,50 @@
         sx[n] = x0 + xy[2 * n] * this.scale;
         sy[n] = y0 - xy[2 * n + 1] * this.scale;
       }
+      // The edge between nodes m and n, from the lower-numbered: its value at a
+      // pixel centre (x, y) is rowTerm(y) - dy * x, where dy is its rise and
+      // rowTerm(y) = dx * (y - py) + dy * px for its run dx and start (px, py).
+      const runs = new Float64Array(3), rises = new Float64Array(3), startX = new Float64Array(3), startY = new Float64Array(3);
+      const setEdge = (k, m, n) => {
+        const p = m < n ? m : n, q = m < n ? n : m;
+        runs[k] = sx[q] - sx[p];
+        rises[k] = sy[q] - sy[p];
+        startX[k] = sx[p];
+        startY[k] = sy[p];
+      };
+      const valueAt = (k, x, y) => (runs[k] * (y - startY[k]) + rises[k] * startX[k]) - rises[k] * x;
       pixTri.fill(-1);
       for (let t = 0; t < count; t++) {
         const ax = sx[a[t]], ay = sy[a[t]], bx = sx[b[t]], by = sy[b[t]], cx = sx[c[t]], cy = sy[c[t]];
         const left = Math.max(0, Math.ceil(Math.min(ax, bx, cx) - 0.5));
         const right = Math.min(width - 1, Math.floor(Math.max(ax, bx, cx) - 0.5));
         const top = Math.max(0, Math.ceil(Math.min(ay, by, cy) - 0.5));
-        const bottom = Math.min(height - 1, Math.floor(Math.max(ay, by, cy) - 0.5));
+        const bottom = Math.min(this.height - 1, Math.floor(Math.max(ay, by, cy) - 0.5));
         if (left > right || top > bottom) continue;
-        let area = (bx - ax) * (cy - ay) - (by - ay) * (cx - ax);
-        if (!(Math.abs(area) > 0)) continue;  // no area, or corners that are not numbers
-        const sign = area > 0 ? 1 : -1;
-        area *= sign;
-        // The corners' weights as linear functions of the pixel centre (x, y), each
-        // from the edge opposite the corner, all at least 0 inside the triangle.
-        const aX = sign * (by - cy), aY = sign * (cx - bx), a0 = -aX * bx - aY * by;
-        const bX = sign * (cy - ay), bY = sign * (ax - cx), b0 = -bX * cx - bY * cy;
-        const cX = sign * (ay - by), cY = sign * (bx - ax), c0 = -cX * ax - cY * ay;
-        const inv = 1 / area;
+        // Opposite each corner, the edge whose value at a pixel is the corner's
+        // weight times its value at the corner itself.
+        setEdge(0, b[t], c[t]);
+        setEdge(1, c[t], a[t]);
+        setEdge(2, a[t], b[t]);
+        const atA = valueAt(0, ax, ay), atB = valueAt(1, bx, by), atC = valueAt(2, cx, cy);
+        if (!(Math.abs(atA) > 0 && Math.abs(atB) > 0 && Math.abs(atC) > 0)) continue;  // no area, or not numbers
+        const sa = Math.sign(atA), sb = Math.sign(atB), sc = Math.sign(atC);
+        const invB = 1 / atB, invC = 1 / atC;
+        const runA = runs[0], runB = runs[1], runC = runs[2], riseA = rises[0], riseB = rises[1], riseC = rises[2];
+        const axA = riseA * startX[0], axB = riseB * startX[1], axC = riseC * startX[2];
+        const yA = startY[0], yB = startY[1], yC = startY[2];
         for (let py = top; py <= bottom; py++) {
-          const x = left + 0.5, y = py + 0.5;
-          let wa = aX * x + aY * y + a0, wb = bX * x + bY * y + b0, wc = cX * x + cY * y + c0;
+          const y = py + 0.5;
+          const rowA = runA * (y - yA) + axA, rowB = runB * (y - yB) + axB, rowC = runC * (y - yC) + axC;
           let k = py * width + left;
           for (let px = left; px <= right; px++, k++) {
-            if (wa >= 0 && wb >= 0 && wc >= 0) {
+            const x = px + 0.5;
+            const wa = rowA - riseA * x, wb = rowB - riseB * x, wc = rowC - riseC * x;
+            if (sa * wa >= 0 && sb * wb >= 0 && sc * wc >= 0) {
               pixTri[k] = t;
-              pixWb[k] = wb * inv;
-              pixWc[k] = wc * inv;
+              pixWb[k] = wb * invB;
+              pixWc[k] = wc * invC;
             }
-            wa += aX;
-            wb += bX;
-            wc += cX;
           }
         }
       }
@@ -437,9 +464,15 @@
     }
 
     range() {
-      const f = this.model.fields[this.field];
-      return (this.perStep ? f.ranges[this.step] : f.overall) || [0, 0];  // null: no finite value
+      return this.finiteRange() || [0, 0];
     }
+    // The field's range at this step or over all steps; null where it has no
+    // finite value.
+    finiteRange() {
+      const f = this.model.fields[this.field];
+      return this.perStep ? f.ranges[this.step] : f.overall;
+    }
+    hasNoValue() { return !this.finiteRange(); }
 
     // Colours every pixel from the field's values at the current step.
     shade() {
@@ -499,11 +532,16 @@
 
   // ---- the page around the view ---------------------------------------------
 
-  function formatTick(v) {
+  // A colour bar label: five significant digits, or as many more as labels
+  // `spacing` apart need to differ (a field that varies in its sixth digit).
+  function formatTick(v, spacing) {
     if (v === 0) return '0';
     const a = Math.abs(v);
-    if (a >= 1e5 || a < 1e-3) return v.toExponential(3);
-    return String(Number(v.toPrecision(5)));
+    const decade = (x) => Math.floor(Math.log10(x));
+    const more = spacing > 0 ? Math.max(0, decade(a) - decade(spacing) - 3) : 0;
+    const digits = Math.min(5 + more, 17);
+    if (a >= 1e5 || a < 1e-3) return v.toExponential(digits - 2);
+    return String(Number(v.toPrecision(digits)));
   }
 
   // A 32-bit value with the digits it carries.
@@ -544,7 +582,7 @@
       new ResizeObserver(() => {
         if (!this.view.sizeChanged()) return;  // the first call, on observing
         this.view.resize();
-        this.view.fit();
+        this.hideHover();
         this.redraw();
       }).observe($('view'));
       this.update();
@@ -619,7 +657,10 @@
       canvas.addEventListener('dblclick', () => { this.view.fit(); this.redraw(); });
     }
 
-    hideHover() { $('hover').hidden = true; }
+    hideHover() {
+      $('hover').hidden = true;
+      this.pointer = null;
+    }
 
     // The node and element under the pointer with their values at this step.
     hoverText(hit) {
@@ -634,9 +675,12 @@
         '\n  ' + cellValues.join('  ');
     }
 
+    // `e` holds the pointer's client position; the box follows a change of step
+    // or field while the pointer rests.
     showHover(p, e) {
       const hit = this.view.pick(p[0], p[1]);
       if (!hit) { this.hideHover(); return; }
+      this.pointer = { p, e: { clientX: e.clientX, clientY: e.clientY } };
       const hover = $('hover'), box = $('view').getBoundingClientRect();
       hover.textContent = this.hoverText(hit);
       hover.hidden = false;
@@ -661,11 +705,12 @@
       const ticks = $('ticks');
       ticks.textContent = '';
       const count = hi > lo ? 5 : 1;
+      const none = this.view.hasNoValue();
       for (let k = 0; k < count; k++) {
         const q = count > 1 ? k / (count - 1) : 0.5;
         const tick = document.createElement('div');
         tick.style.top = (100 * (1 - q)) + '%';
-        tick.textContent = '\u2013 ' + formatTick(lo + q * (hi - lo));
+        tick.textContent = none ? '\u2013 no finite value' : '\u2013 ' + formatTick(lo + q * (hi - lo), (hi - lo) / (count - 1));
         ticks.appendChild(tick);
       }
     }
@@ -678,6 +723,7 @@
     update() {
       this.updateStepLine();
       this.updateLegend();
+      if (this.pointer) this.showHover(this.pointer.p, this.pointer.e);
       return this.redraw();
     }
 

@@ -5,8 +5,8 @@
 2. headless Chromium draws the page: the colours at interior nodes are their heads
    read through the drawn colour bar, the slider moves to the last step (its number,
    TIME and colours), hovering names the node and its head, a cell whose velocity
-   is not a finite number is grey without spoiling the range, and the console
-   stays free of errors.
+   is not a finite number is grey without spoiling the range, a regular grid has
+   no seams, and the console stays free of errors.
 
 usage: /usr/bin/python3 html_view_test.py BIN_DIR     (BIN_DIR holds postvtk and resultgen)
 Exits 77 (skipped) after the first part when there is no chromium.
@@ -258,6 +258,66 @@ def check_zero_divisor_in_browser(browser, path):
     check(not page.console_errors, f"console errors: {page.console_errors}")
 
 
+def grid_description():
+    """An 11 x 11 grid 10 apart, every third cell split into two triangles, whose
+    heads vary only in their sixth digit."""
+    lines = ["title REGULAR GRID"]
+    for j in range(11):
+        for i in range(11):
+            lines.append(f"node {10 * i} {10 * j} 0 0 0")
+    cells = 0
+    for j in range(10):
+        for i in range(10):
+            k = 11 * j + i + 1
+            if cells % 3 == 2:
+                lines += [f"elem {k} {k + 1} {k + 12} {k + 12} 1 0", f"elem {k} {k + 12} {k + 11} {k + 11} 1 0"]
+            else:
+                lines.append(f"elem {k} {k + 1} {k + 12} {k + 11} 1 0")
+            cells += 1
+    for la in (1, 2):
+        lines.append(f"step {la} {float(la)}")
+        lines += [f"n 1 {123.4561 + la * 1e-4 + 5e-6 * (n % 11 + n // 11)} 0" for n in range(121)]
+    return "\n".join(lines) + "\n"
+
+
+def check_grid_in_browser(browser, path):
+    """A regular grid is drawn without a seam along its edges and diagonals, at
+    several canvas sizes; the colour bar's labels differ though the heads differ only in
+    their sixth digit; the box under the pointer follows a change of step."""
+    page = browser.open_page("file://" + path)
+    page.evaluate("window.gwView.ready.then(() => window.gwView.unpacked).then(() => 0)")
+    # At each of these canvas sizes pixel centres fall on the diagonals, where
+    # triangles drawn apart left a seam.
+    for width, height in ((600, 400), (640, 480), (800, 600)):
+        gaps = page.evaluate(f"""(() => {{
+            const v = window.gwView.page.view, canvas = document.getElementById('mesh');
+            canvas.style.width = '{width}px';
+            canvas.style.height = '{height}px';
+            v.resize();
+            v.fit();
+            v.raster();
+            const [l, t] = v.toPixel(0, 100), [r, b] = v.toPixel(100, 0);
+            let gaps = 0;
+            for (let y = Math.max(0, Math.ceil(t) + 1); y < Math.min(v.height, Math.floor(b) - 1); y++)
+              for (let x = Math.max(0, Math.ceil(l) + 1); x < Math.min(v.width, Math.floor(r) - 1); x++)
+                if (v.pixTri[y * v.width + x] < 0) gaps++;
+            return gaps; }})()""")
+        check(gaps == 0, f"regular grid on a {width} x {height} canvas: {gaps} pixels inside the mesh drawn as background")
+    page.evaluate("(() => { const canvas = document.getElementById('mesh'); canvas.style.width = canvas.style.height = '';"
+                  " window.gwView.page.view.resize(); })()")
+    page.evaluate("document.getElementById('fit').click()")
+    next_frame(page)
+    ticks = page.evaluate("[...document.getElementById('ticks').children].map(t => t.textContent)")
+    check(len(set(ticks)) == 5, f"colour bar labels of heads that differ in their sixth digit: {ticks}")
+    x, y = page.evaluate("window.gwView.toClient(50, 50)")
+    page.move_mouse(x, y)
+    next_frame(page)
+    page.evaluate("window.gwView.setStep(1)")
+    hover = page.evaluate("document.getElementById('hover').textContent")
+    head = float(f"{f32(123.4561 + 2e-4 + 5e-6 * 10):.7g}")
+    check(f"H = {head!r}" in hover, f"the box under the pointer after a step change: '{hover}', expected H = {head!r}")
+
+
 def main():
     with tempfile.TemporaryDirectory() as work:
         os.chdir(work)
@@ -267,6 +327,10 @@ def main():
             f.write(ZERO_D)
         subprocess.run([*program(BIN, "resultgen"), "text", "zero.txt", "ZERO.RES"], check=True)
         run_postvtk("ZERO.RES", "--html-only", "-o", "out")
+        with open("grid.txt", "w") as f:
+            f.write(grid_description())
+        subprocess.run([*program(BIN, "resultgen"), "text", "grid.txt", "GRID.RES"], check=True)
+        run_postvtk("GRID.RES", "--html-only", "-o", "out")
         sample, zero = read_result("SAMPLE.RES"), read_result("ZERO.RES")
         cells = check_data(page_data("out/SAMPLE.html"), sample)
         check_data(page_data("out/ZERO.html"), zero)
@@ -278,6 +342,7 @@ def main():
         with Browser(width=900, height=600) as browser:
             check_sample_in_browser(browser, os.path.abspath("out/SAMPLE.html"), sample, cells)
             check_zero_divisor_in_browser(browser, os.path.abspath("out/ZERO.html"))
+            check_grid_in_browser(browser, os.path.abspath("out/GRID.html"))
     if failures:
         print(f"{len(failures)} failure(s)")
         return 1
