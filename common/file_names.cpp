@@ -36,4 +36,14 @@ std::string fileStem(std::string_view name, NameSyntax syntax) {
   return std::string(file.substr(0, dot));
 }
 
+bool isPlainFileName(std::string_view name) {
+  // No trail byte of code page 932 is a ':', so any ':' is one.
+  return lastFolderEnd(name, NameSyntax::Windows) == 0 && name.find(':') == std::string_view::npos;
+}
+
+std::string pathInFolder(const std::string& folder, const std::string& name, NameSyntax syntax) {
+  if (folder.empty() || lastFolderEnd(folder, syntax) == folder.size()) return folder + name;
+  return folder + "/" + name;
+}
+
 }  // namespace gw

@@ -109,6 +109,9 @@ bool makeFolders(const std::string& name);
 // The name of a file without its folders and without its extension, split at
 // this system's separators: "out/run.res" gives "run".
 std::string fileStem(const std::string& name);
+// The name of the file `name` in `folder` (empty: the current directory), as
+// gw::pathInFolder joins them under this system's separators.
+std::string pathInFolder(const std::string& folder, const std::string& name);
 // A file name as UTF-8, for files that must hold it as such (an XML file that
 // names other files): on Windows the programs take names in code page 932; on
 // Linux a name is already in the system's own form and stays as it is.

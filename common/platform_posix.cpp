@@ -293,6 +293,10 @@ bool makeFolders(const std::string& name) {
 
 std::string fileStem(const std::string& name) { return gw::fileStem(name, NameSyntax::Posix); }
 
+std::string pathInFolder(const std::string& folder, const std::string& name) {
+  return gw::pathInFolder(folder, name, NameSyntax::Posix);
+}
+
 std::string nameInUtf8(const std::string& name) { return name; }
 
 bool removeFile(const std::string& name) {

@@ -362,7 +362,9 @@ bool makeWideFolders(const std::wstring& wide) {
   const std::size_t cut = last == std::wstring::npos ? std::wstring::npos : wide.find_last_of(L"/\\:", last);
   if (cut != std::wstring::npos && cut > 0) {
     const std::wstring above = wide.substr(0, wide[cut] == L':' ? cut + 1 : cut);
-    if (!makeWideFolders(above)) return false;
+    // A name that ends in ':' ("Q:", a drive that is not there) has nothing
+    // above it: CreateDirectoryW says why it cannot be made.
+    if (above.size() < wide.size() && !makeWideFolders(above)) return false;
   }
   if (CreateDirectoryW(wide.c_str(), nullptr) != 0) return true;
   const DWORD error = GetLastError();
@@ -379,6 +381,10 @@ bool makeFolders(const std::string& name) {
 }
 
 std::string fileStem(const std::string& name) { return gw::fileStem(name, NameSyntax::Windows); }
+
+std::string pathInFolder(const std::string& folder, const std::string& name) {
+  return gw::pathInFolder(folder, name, NameSyntax::Windows);
+}
 
 std::string nameInUtf8(const std::string& name) { return cp932ToUtf8(name); }
 

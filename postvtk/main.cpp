@@ -9,7 +9,6 @@
 
 #include "arguments.hpp"
 #include "fault.hpp"
-#include "file_names.hpp"
 #include "html_view.hpp"
 #include "options.hpp"
 #include "platform.hpp"
@@ -150,7 +149,7 @@ int run(const Options& options, Progress& progress, Written& written) {
   file.readMesh(mesh);
   const std::string base = options.base.empty() ? defaultBase(options.resultFile) : options.base;
   if (options.netcdf) {
-    written.netcdfPath = gw::pathInFolder(options.outDir, base + ".nc");
+    written.netcdfPath = gw::platform::pathInFolder(options.outDir, base + ".nc");
     const std::string refusal = netcdfMeshRefusal(mesh);
     if (!refusal.empty()) {
       throw gw::Fault(gw::FaultKind::Refused, gw::kOutputUnit, written.netcdfPath, refusal);
@@ -164,12 +163,12 @@ int run(const Options& options, Progress& progress, Written& written) {
 
   std::optional<StepWriter> writer;
   if (options.vtk) {
-    written.collection = gw::pathInFolder(options.outDir, base + ".pvd");
+    written.collection = gw::platform::pathInFolder(options.outDir, base + ".pvd");
     refuseResultFile(written.collection, options.resultFile);
     writer.emplace(mesh, options.ascii ? Encoding::Ascii : Encoding::Binary);
   }
   if (options.html) {
-    written.pagePath = gw::pathInFolder(options.outDir, base + ".html");
+    written.pagePath = gw::platform::pathInFolder(options.outDir, base + ".html");
     refuseResultFile(written.pagePath, options.resultFile);
     written.page.emplace(mesh);
   }
@@ -193,7 +192,7 @@ int run(const Options& options, Progress& progress, Written& written) {
     const double timeValue = options.time == TimeChoice::Index ? block : step.time;
     const std::string name = blockName(base, block);
     if (writer) {
-      const std::string path = gw::pathInFolder(options.outDir, name);
+      const std::string path = gw::platform::pathInFolder(options.outDir, name);
       refuseResultFile(path, options.resultFile);
       writer->write(step, timeValue, path, gw::kOutputUnit);
       entries.push_back({timeValue, name, step.la});

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "ascii_case.hpp"
+#include "file_names.hpp"
 #include "platform.hpp"
 
 namespace gw::postvtk {
@@ -33,8 +34,10 @@ std::vector<std::int32_t> parseNumbers(std::string_view text) {
 
 void checkBase(const std::string& base) {
   if (base.empty()) throw UsageError("--name needs a file name stem, not an empty one");
-  if (base == "." || base == ".." || base.find('/') != std::string::npos) {
-    throw UsageError("--name takes a plain file name stem without '/', not '" + base +
+  // No folder or drive on either system: the collection file names its step
+  // files relative to itself.
+  if (base == "." || base == ".." || !isPlainFileName(base)) {
+    throw UsageError("--name takes a plain file name stem without '/', '\\' or ':', not '" + base +
                      "' (use -o for the directory)");
   }
 }

@@ -4,7 +4,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "file_names.hpp"
+#include "platform.hpp"
 #include "format.hpp"
 #include "line_blocks.hpp"
 #include "node_averages.hpp"
@@ -215,7 +215,7 @@ void SeriesStore::writeFiles(std::int32_t k, const std::string& folder,
                              const std::function<void(const WrittenFile&)>& written) const {
   for (const SeriesFile& file : kSeriesFiles) {
     if (entries(lists_, file.series).empty()) continue;
-    const std::string path = pathInFolder(folder, file.name);
+    const std::string path = platform::pathInFolder(folder, file.name);
     std::unique_ptr<TextOut> out = TextOut::openFile(path, file.unit, true);
     writeSeries(*out, file.series, k);
     out->flush();

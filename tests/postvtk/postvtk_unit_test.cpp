@@ -38,6 +38,8 @@ TEST(PostvtkOptionsTest, DefaultsAndEveryOption) {
   EXPECT_EQ(full.steps, StepChoice::Numbered);
   EXPECT_EQ(full.numbers, (std::vector<std::int32_t>{3, -1, 7}));
   EXPECT_EQ(full.base, "case");
+  // 表 (0x95 0x5C): its second byte is a backslash's, but it is one character.
+  EXPECT_EQ(parse({"--name", "\x95\x5C", "r"}).base, "\x95\x5C");
   EXPECT_TRUE(full.ascii);
   EXPECT_EQ(full.time, TimeChoice::Index);
 
@@ -71,6 +73,8 @@ TEST(PostvtkOptionsTest, BadCommandLinesAreRefused) {
       {"a.RES", "--steps", "3000000000"},  // beyond a step number
       {"a.RES", "--steps="},            // empty
       {"a.RES", "--name", "sub/base"},  // directory part in the name
+      {"a.RES", "--name", "sub\\base"},  // a Windows folder
+      {"a.RES", "--name", "Y:base"},    // a Windows drive
       {"a.RES", "--name", ".."},
       {"a.RES", "--name", ""},
       {"a.RES", "--ascii=yes"},         // flag with a value

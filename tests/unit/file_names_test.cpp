@@ -43,6 +43,24 @@ TEST(FileNamesTest, StemUnderEachSystemsSeparators) {
   }
 }
 
+TEST(FileNamesTest, FilesInFoldersUnderEachSystemsSeparators) {
+  constexpr NameSyntax posix = NameSyntax::Posix;
+  constexpr NameSyntax windows = NameSyntax::Windows;
+  const struct {
+    NameSyntax syntax;
+    const char* folder;
+    const char* path;  // of the file "a.csv"
+  } cases[] = {
+      {posix, "", "a.csv"},          {posix, "out", "out/a.csv"},       {posix, "out/", "out/a.csv"},
+      {posix, "Y:", "Y:/a.csv"},     {posix, "out\\", "out\\/a.csv"},  {windows, "out", "out/a.csv"},
+      {windows, "out\\", "out\\a.csv"}, {windows, "Y:", "Y:a.csv"},  // the current folder of drive Y
+      {windows, "Y:\\", "Y:\\a.csv"},   {windows, "\x95\x5C", "\x95\x5C/a.csv"},  // 表: its second byte is a backslash's
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pathInFolder(c.folder, "a.csv", c.syntax), c.path) << c.folder << (c.syntax == posix ? " (Linux)" : " (Windows)");
+  }
+}
+
 TEST(FileNamesTest, MakeFoldersAndTheirParents) {
   const testing::ScratchDir dir;
   const std::string nested = dir.file("\x95\x5C/a/\x8F\x6F\x97\xCD\x95\x5C");  // 表/a/出力表
@@ -56,6 +74,9 @@ TEST(FileNamesTest, MakeFoldersAndTheirParents) {
     EXPECT_FALSE(platform::makeFolders(nested + blocked)) << blocked;
     EXPECT_EQ(platform::lastFailure().reason, "Not a directory") << blocked;
   }
+  // A name that ends in ':' (a drive on Windows) has no folder above it to make
+  // first: it is made (Linux) or refused (Windows), and the search ends.
+  platform::makeFolders(dir.file("sub:"));
 }
 
 }  // namespace
