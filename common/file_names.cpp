@@ -29,7 +29,12 @@ std::size_t lastFolderEnd(std::string_view name, NameSyntax syntax) {
 }  // namespace
 
 std::string fileStem(std::string_view name, NameSyntax syntax) {
-  const std::string_view file = name.substr(lastFolderEnd(name, syntax));
+  std::string_view file = name.substr(lastFolderEnd(name, syntax));
+  // Windows drops the dots and blanks that end a name ("RUN.RES." is RUN.RES).
+  if (syntax == NameSyntax::Windows && file != "." && file != "..") {
+    const std::size_t kept = file.find_last_not_of(". ");
+    if (kept != std::string_view::npos) file = file.substr(0, kept + 1);
+  }
   // No trail byte of code page 932 is a dot, so the last dot is a dot.
   const std::size_t dot = file.rfind('.');
   if (file == ".." || dot == std::string_view::npos || dot == 0) return std::string(file);

@@ -15,7 +15,8 @@ enum class NameSyntax {
 
 // The name of a file without its folders and without its extension: "out/run.res"
 // gives "run". A name that starts with its only dot (".res"), "." and ".." keep
-// their dots; a name that ends with a separator gives "".
+// their dots; a name that ends with a separator gives "". On Windows the dots and
+// blanks that end a name are no part of it ("run.res." gives "run").
 std::string fileStem(std::string_view name, NameSyntax syntax);
 
 // Whether the name is a file name alone under either system's syntax: no folder

@@ -33,6 +33,9 @@ TEST(FileNamesTest, StemUnderEachSystemsSeparators) {
       {windows, "C:run.res", "run"},
       {windows, "C:\\w\\run.res", "run"},
       {windows, "x\\", ""},
+      {windows, "RUN.RES.", "RUN"},  // Windows drops the dots and blanks that end a name
+      {windows, "RUN.RES ", "RUN"},
+      {posix, "RUN.RES.", "RUN.RES"},
       {windows, "\x95\x5C.res", "\x95\x5C"},
       {windows, "d\\\x95\x5C\x95\x5C.res", "\x95\x5C\x95\x5C"},
       {windows, "\x8F\x6F\x97\xCD\x95\x5C\\run.res", "run"},  // 出力表\run.res
