@@ -12,9 +12,10 @@
 namespace gw {
 namespace {
 
+constexpr NameSyntax posix = NameSyntax::Posix;
+constexpr NameSyntax windows = NameSyntax::Windows;
+
 TEST(FileNamesTest, StemUnderEachSystemsSeparators) {
-  constexpr NameSyntax posix = NameSyntax::Posix;
-  constexpr NameSyntax windows = NameSyntax::Windows;
   const struct {
     NameSyntax syntax;
     const char* name;
@@ -47,8 +48,6 @@ TEST(FileNamesTest, StemUnderEachSystemsSeparators) {
 }
 
 TEST(FileNamesTest, FilesInFoldersUnderEachSystemsSeparators) {
-  constexpr NameSyntax posix = NameSyntax::Posix;
-  constexpr NameSyntax windows = NameSyntax::Windows;
   const struct {
     NameSyntax syntax;
     const char* folder;
