@@ -50,7 +50,7 @@ std::string Console::readFileName() { return fileNameFromField(readText(in_, kNa
 void reportWritten(TextOut& out, const std::vector<WrittenFile>& files) {
   for (const WrittenFile& file : files) {
     out.put("  wrote ");
-    out.put(file.name);
+    out.put(platform::nameInConsole(file.name));
     out.put(" (");
     out.put(std::to_string(file.bytes));
     out.put(file.bytes == 1 ? " byte, " : " bytes, ");

@@ -116,6 +116,10 @@ std::string pathInFolder(const std::string& folder, const std::string& name);
 // names other files): on Windows the programs take names in code page 932; on
 // Linux a name is already in the system's own form and stays as it is.
 std::string nameInUtf8(const std::string& name);
+// A file name as console text, which is code page 932: on Windows the programs
+// take names in code page 932 already; on Linux a UTF-8 name is converted (one
+// that is not UTF-8, or holds a character code page 932 lacks, stays as it is).
+std::string nameInConsole(const std::string& name);
 
 // Removes a file; false when it cannot be removed.
 bool removeFile(const std::string& name);

@@ -4,6 +4,7 @@
 #include "ascii_case.hpp"
 #include "file_names.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -298,6 +299,21 @@ std::string pathInFolder(const std::string& folder, const std::string& name) {
 }
 
 std::string nameInUtf8(const std::string& name) { return name; }
+
+std::string nameInConsole(const std::string& name) {
+  if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return name;
+  static const iconv_t converter = ::iconv_open("CP932", "UTF-8");
+  if (converter == reinterpret_cast<iconv_t>(-1)) return name;
+  ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  std::string cp932(name.size(), '\0');  // never longer than the UTF-8
+  char* in = const_cast<char*>(name.data());
+  std::size_t inLeft = name.size();
+  char* out = cp932.data();
+  std::size_t outLeft = cp932.size();
+  if (::iconv(converter, &in, &inLeft, &out, &outLeft) == static_cast<std::size_t>(-1)) return name;
+  cp932.resize(cp932.size() - outLeft);
+  return cp932;
+}
 
 bool removeFile(const std::string& name) {
   if (::unlink(name.c_str()) == 0) return true;

@@ -388,6 +388,8 @@ std::string pathInFolder(const std::string& folder, const std::string& name) {
 
 std::string nameInUtf8(const std::string& name) { return cp932ToUtf8(name); }
 
+std::string nameInConsole(const std::string& name) { return name; }
+
 bool removeFile(const std::string& name) {
   std::wstring wide;
   if (!wideName(name, wide)) return false;

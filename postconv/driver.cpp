@@ -247,6 +247,7 @@ class GivenChoices final : public Choices {
   std::string resultFile() override { return line_.resultFile; }
   bool acceptTotals(const Mesh& mesh) override {
     showTitleAndTotals(console_.out(), mesh);
+    console_.out().flush();  // shown while the steps are converted
     return true;
   }
   std::int32_t ktype() override { return line_.ktype; }

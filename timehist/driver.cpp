@@ -118,9 +118,15 @@ class GivenChoices final : public Choices {
     fromWorkList = false;
     return line_.resultFile;
   }
-  std::string graphFile() override { return line_.graphFile; }
+  std::string graphFile() override {
+    console_.out().flush();  // the title and totals, shown while the steps are read
+    return line_.graphFile;
+  }
   std::string csvFolder() override { return line_.csvFolder; }
-  void fileWritten(const WrittenFile& file) override { reportWritten(console_.out(), {file}); }
+  void fileWritten(const WrittenFile& file) override {
+    reportWritten(console_.out(), {file});
+    console_.out().flush();
+  }
 
  private:
   Console& console_;

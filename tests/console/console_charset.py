@@ -20,11 +20,15 @@ BIN = os.path.abspath(sys.argv[1])
 DATA_OK = "デ－タ－ＯＫ？".encode("cp932")
 PROMPT = "結果ファイル".encode("cp932")
 TITLE = "試験流域".encode("cp932")
+# An output named in UTF-8, as a Linux user types it: the line that reports it
+# holds the name as console text too.
+OUTPUT = "出力.dat"
 
 RUNS = [
     # (label, arguments, answers)
     ("postconv dialogue", ["postconv"], b"0\n1\nRUN.RES\n1\n"),
     ("postconv command line", ["postconv", "RUN.RES", "--kind", "restart", "-o", "out.dat"], b""),
+    ("postconv command line, a Japanese output name", ["postconv", "RUN.RES", "--kind", "restart", "-o", OUTPUT], b""),
     ("timehist dialogue", ["timehist"], b"1\nRUN.RES\nGRAPH.DAT\n"),
 ]
 
@@ -86,7 +90,8 @@ def main():
         for label, args, answers in RUNS:
             reference = run(args, answers, "pipe", {"GWPOST_CONSOLE": "cp932"}, work)
             for needed in (TITLE, DATA_OK if args[0] == "postconv" and answers else None,
-                           PROMPT if args[0] == "timehist" else None):
+                           PROMPT if args[0] == "timehist" else None,
+                           OUTPUT.encode("cp932") if OUTPUT in args else None):
                 if needed is not None and needed not in reference:
                     print(f"FAIL: {label}: the piped run lacks {needed!r}")
                     failures += 1
